@@ -3,7 +3,10 @@
 #include <openssl/err.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "BSSLContext.h"
@@ -104,7 +107,7 @@ TEST_F(SSLContextTest, HandshakeVerifiesTheServerOnlyAgainstAGivenCaFile) {
     BSocket socket;
     EXPECT_EQ(connectTls(ctx, socket, server.port()), c.connects) << c.caFile;
     if (c.connects) {
-      EXPECT_EQ(SSL_version(ctx.getSSLObject()), TLS1_2_VERSION) << "the server also offers TLS 1.3";
+      EXPECT_EQ(SSL_version(ctx.getSSLObject()), TLS1_3_VERSION) << "the newest both offer";
     }
     closeTls(ctx, socket);
     auto seen = server.waitForConnections(++served);
@@ -133,4 +136,69 @@ TEST_F(SSLContextTest, WritingToAClosedConnectionFailsWithoutSigpipe) {
   signal(SIGPIPE, previous);
   EXPECT_LE(result, 0);
   closeTls(ctx, socket);
+}
+
+namespace {
+
+// Runs the openssl program with args; true when it succeeded.
+bool openssl(const std::string& args) {
+  return std::system(("openssl " + args + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The certificates the context sends after its own.
+int chainLength(BSSLContext& ctx) {
+  STACK_OF(X509)* chain = nullptr;
+  SSL_CTX_get0_chain_certs(SSL_get_SSL_CTX(ctx.getSSLObject()), &chain);
+  return chain ? sk_X509_num(chain) : 0;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// Files as merchants hold them: PKCS#12 made by older and newer tools,
+// with and without password and MAC, PEM with the key first, and the CA
+// certificates that come with the client certificate sent as its chain.
+TEST_F(SSLContextTest, LoadsLegacyPkcs12AndSendsTheChainThatComesWithTheCertificate) {
+  const std::string dir = certs().dir();
+  const std::string pw = certs().password();
+  const std::string in = "pkcs12 -export -in " + certs().clientPlainPem() + " -certfile " + certs().caCert();
+  struct {
+    const char* name;
+    std::string options, password;
+  } cases[] = {
+      {"rc2-40.p12", "-legacy", pw},
+      {"3des.p12", "-certpbe PBE-SHA1-3DES -keypbe PBE-SHA1-3DES", pw},
+      {"aes.p12", "-certpbe AES-256-CBC -keypbe AES-256-CBC", pw},
+      {"no-mac.p12", "-legacy -nomac", pw},
+      {"no-password.p12", "-legacy", ""},
+  };
+  for (auto& c : cases) {
+    std::string path = dir + "/" + c.name;
+    ASSERT_TRUE(openssl(in + " " + c.options + " -passout pass:" + c.password + " -out " + path)) << c.name;
+    BSSLContext ctx(path.c_str(), c.password.c_str(), "", "client");
+    ASSERT_NE(ctx.getSSLObject(), nullptr) << c.name;
+    EXPECT_EQ(chainLength(ctx), 1) << c.name;
+    if (!c.password.empty()) {
+      EXPECT_EQ(loadError(path, certs().wrongPassword()),
+                "ZV_SSL_CTX_BAD_CERT_OR_KEY: The certificate, key or password is corrupt.")
+          << c.name;
+    }
+  }
+
+  // PEM with the key before the certificate, then the CA certificate.
+  const std::string pem = fileText(certs().clientPem());
+  size_t keyAt = pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----");
+  ASSERT_NE(keyAt, std::string::npos);
+  const std::string keyFirst = dir + "/key-first.pem";
+  std::ofstream(keyFirst) << pem.substr(keyAt) << pem.substr(0, keyAt) << fileText(certs().caCert());
+  BSSLContext ctx(keyFirst.c_str(), pw.c_str(), "", "client");
+  ASSERT_NE(ctx.getSSLObject(), nullptr);
+  EXPECT_EQ(chainLength(ctx), 1);
+  BSSLContext alone(certs().clientPem().c_str(), pw.c_str(), "", "client");
+  ASSERT_NE(alone.getSSLObject(), nullptr);
+  EXPECT_EQ(chainLength(alone), 0);
 }
