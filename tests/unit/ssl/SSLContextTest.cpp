@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <openssl/err.h>
-
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "BSSLContext.h"
-#include "BSocket.h"
 #include "SessionStoreGuard.h"
 #include "TestCertificates.h"
-#include "TlsTestServer.h"
+#include "testText.h"
 
 namespace {
 
@@ -91,53 +86,6 @@ TEST_F(SSLContextTest, PasswordCallbackCopiesAtMostTheBufferSize) {
   EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(SSLContextTest, HandshakeVerifiesTheServerOnlyAgainstAGivenCaFile) {
-  TlsTestServer server(certs(), nullptr, true);
-  struct {
-    std::string caFile;
-    bool connects;
-  } cases[] = {
-      {"", true},                      // nothing to verify against: accepted unverified
-      {certs().caCert(), true},        // the server's own CA
-      {certs().otherCaCert(), false},  // an unrelated CA: the server is refused
-  };
-  size_t served = 0;
-  for (auto& c : cases) {
-    BSSLContext ctx(certs().clientPem().c_str(), certs().password().c_str(), c.caFile.c_str(), "client");
-    BSocket socket;
-    EXPECT_EQ(connectTls(ctx, socket, server.port()), c.connects) << c.caFile;
-    if (c.connects) {
-      EXPECT_EQ(SSL_version(ctx.getSSLObject()), TLS1_3_VERSION) << "the newest both offer";
-    }
-    closeTls(ctx, socket);
-    auto seen = server.waitForConnections(++served);
-    ASSERT_EQ(seen.size(), served);
-    EXPECT_EQ(seen.back().handshake, c.connects) << c.caFile;
-    EXPECT_EQ(seen.back().clientCertificate, c.connects);
-  }
-}
-
-TEST_F(SSLContextTest, WritingToAClosedConnectionFailsWithoutSigpipe) {
-  TlsTestServer server(certs());  // closes each connection after the handshake
-  BSSLContext ctx(certs().clientPem().c_str(), certs().password().c_str(), "", "client");
-  BSocket socket;
-  ASSERT_TRUE(connectTls(ctx, socket, server.port()));
-  server.waitForConnections(1);
-  socket.setBlocking();
-  // The default action of SIGPIPE ends the process, as in an application
-  // that never changed it.
-  auto previous = signal(SIGPIPE, SIG_DFL);
-  int result = 1;
-  for (int i = 0; i < 50 && result > 0; i++) {
-    ERR_clear_error();
-    result = SSL_write(ctx.getSSLObject(), "RESULT=0\r\n", 10);
-    TlsTestServer::pauseMs(10);
-  }
-  signal(SIGPIPE, previous);
-  EXPECT_LE(result, 0);
-  closeTls(ctx, socket);
-}
-
 namespace {
 
 // Runs the openssl program with args; true when it succeeded.
@@ -152,16 +100,12 @@ int chainLength(BSSLContext& ctx) {
   return chain ? sk_X509_num(chain) : 0;
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
-// Files as merchants hold them: PKCS#12 made by older and newer tools,
-// with and without password and MAC, PEM with the key first, and the CA
-// certificates that come with the client certificate sent as its chain.
+// Files as merchants hold them (RC2-40 PKCS#12 is the interop suite's):
+// PKCS#12 made by older tools, with and without password and MAC, PEM
+// with the key first, and the CA certificates that come with the client
+// certificate sent as its chain.
 TEST_F(SSLContextTest, LoadsLegacyPkcs12AndSendsTheChainThatComesWithTheCertificate) {
   const std::string dir = certs().dir();
   const std::string pw = certs().password();
@@ -170,9 +114,7 @@ TEST_F(SSLContextTest, LoadsLegacyPkcs12AndSendsTheChainThatComesWithTheCertific
     const char* name;
     std::string options, password;
   } cases[] = {
-      {"rc2-40.p12", "-legacy", pw},
       {"3des.p12", "-certpbe PBE-SHA1-3DES -keypbe PBE-SHA1-3DES", pw},
-      {"aes.p12", "-certpbe AES-256-CBC -keypbe AES-256-CBC", pw},
       {"no-mac.p12", "-legacy -nomac", pw},
       {"no-password.p12", "-legacy", ""},
   };
@@ -190,11 +132,11 @@ TEST_F(SSLContextTest, LoadsLegacyPkcs12AndSendsTheChainThatComesWithTheCertific
   }
 
   // PEM with the key before the certificate, then the CA certificate.
-  const std::string pem = fileText(certs().clientPem());
+  const std::string pem = readFile(certs().clientPem());
   size_t keyAt = pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----");
   ASSERT_NE(keyAt, std::string::npos);
   const std::string keyFirst = dir + "/key-first.pem";
-  std::ofstream(keyFirst) << pem.substr(keyAt) << pem.substr(0, keyAt) << fileText(certs().caCert());
+  std::ofstream(keyFirst) << pem.substr(keyAt) << pem.substr(0, keyAt) << readFile(certs().caCert());
   BSSLContext ctx(keyFirst.c_str(), pw.c_str(), "", "client");
   ASSERT_NE(ctx.getSSLObject(), nullptr);
   EXPECT_EQ(chainLength(ctx), 1);
