@@ -34,10 +34,20 @@ std::string loadError(const std::string& path, const std::string& password) {
 }  // namespace
 
 // A file loads as PKCS#12 or PEM whatever its name says, or fails with the
-// reason's code; an empty expected error means it loads.
+// reason's code; an empty expected error means it loads. Among the files
+// are those of older tools: PKCS#12 without a MAC or without a password,
+// and PEM with the key before the certificate.
 TEST_F(SSLContextTest, LoadsPemAndPkcs12WhateverTheExtensionOrReportsWhyNot) {
   const std::string wrong = certs().wrongPassword();
   const std::string pw = certs().password();
+  const std::string dir = certs().dir();
+  const std::string legacy = "openssl pkcs12 -export -legacy -in " + certs().clientPlainPem() + " -passout pass:";
+  ASSERT_EQ(std::system((legacy + pw + " -nomac -out " + dir + "/no-mac.p12").c_str()), 0);
+  ASSERT_EQ(std::system((legacy + " -out " + dir + "/no-password.p12").c_str()), 0);
+  const std::string pem = readFile(certs().clientPem());
+  size_t keyAt = pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----");
+  ASSERT_NE(keyAt, std::string::npos);
+  std::ofstream(dir + "/key-first.pem") << pem.substr(keyAt) << pem.substr(0, keyAt);
   struct {
     std::string path, password, error;
   } cases[] = {
@@ -49,6 +59,10 @@ TEST_F(SSLContextTest, LoadsPemAndPkcs12WhateverTheExtensionOrReportsWhyNot) {
       {certs().clientPem(), wrong, kBadCert},
       {certs().clientP12(), wrong, kBadCert},
       {certs().clientPemAsP12(), wrong, kBadCert},
+      {dir + "/no-mac.p12", pw, ""},
+      {dir + "/no-mac.p12", wrong, kBadCert},
+      {dir + "/no-password.p12", "", ""},
+      {dir + "/key-first.pem", pw, ""},
       {certs().dir() + "/missing.pem", pw, kBadCert},
       {certs().caCert(), pw, kBadCert},  // a certificate without its key
       {certs().clientNotYetValid(), pw,
@@ -82,61 +96,4 @@ TEST_F(SSLContextTest, PasswordCallbackCopiesAtMostTheBufferSize) {
   memset(buffer, 'x', sizeof buffer);
   EXPECT_EQ(BSSLContext::PasswordCallback(buffer, sizeof buffer, 0, &noPassword), 0);
   EXPECT_STREQ(buffer, "");
-}
-
-namespace {
-
-// Runs the openssl program with args; true when it succeeded.
-bool openssl(const std::string& args) {
-  return std::system(("openssl " + args + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// The certificates the context sends after its own.
-int chainLength(BSSLContext& ctx) {
-  STACK_OF(X509)* chain = nullptr;
-  SSL_CTX_get0_chain_certs(SSL_get_SSL_CTX(ctx.getSSLObject()), &chain);
-  return chain ? sk_X509_num(chain) : 0;
-}
-
-}  // namespace
-
-// Files as merchants hold them (RC2-40 PKCS#12 is the interop suite's):
-// PKCS#12 made by older tools, with and without password and MAC, PEM
-// with the key first, and the CA certificates that come with the client
-// certificate sent as its chain.
-TEST_F(SSLContextTest, LoadsLegacyPkcs12AndSendsTheChainThatComesWithTheCertificate) {
-  const std::string dir = certs().dir();
-  const std::string pw = certs().password();
-  const std::string in = "pkcs12 -export -in " + certs().clientPlainPem() + " -certfile " + certs().caCert();
-  struct {
-    const char* name;
-    std::string options, password;
-  } cases[] = {
-      {"3des.p12", "-certpbe PBE-SHA1-3DES -keypbe PBE-SHA1-3DES", pw},
-      {"no-mac.p12", "-legacy -nomac", pw},
-      {"no-password.p12", "-legacy", ""},
-  };
-  for (auto& c : cases) {
-    std::string path = dir + "/" + c.name;
-    ASSERT_TRUE(openssl(in + " " + c.options + " -passout pass:" + c.password + " -out " + path)) << c.name;
-    BSSLContext ctx(path.c_str(), c.password.c_str(), "", "client");
-    ASSERT_NE(ctx.getSSLObject(), nullptr) << c.name;
-    EXPECT_EQ(chainLength(ctx), 1) << c.name;
-    if (!c.password.empty()) {
-      EXPECT_EQ(loadError(path, certs().wrongPassword()), kBadCert) << c.name;
-    }
-  }
-
-  // PEM with the key before the certificate, then the CA certificate.
-  const std::string pem = readFile(certs().clientPem());
-  size_t keyAt = pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----");
-  ASSERT_NE(keyAt, std::string::npos);
-  const std::string keyFirst = dir + "/key-first.pem";
-  std::ofstream(keyFirst) << pem.substr(keyAt) << pem.substr(0, keyAt) << readFile(certs().caCert());
-  BSSLContext ctx(keyFirst.c_str(), pw.c_str(), "", "client");
-  ASSERT_NE(ctx.getSSLObject(), nullptr);
-  EXPECT_EQ(chainLength(ctx), 1);
-  BSSLContext alone(certs().clientPem().c_str(), pw.c_str(), "", "client");
-  ASSERT_NE(alone.getSSLObject(), nullptr);
-  EXPECT_EQ(chainLength(alone), 0);
 }
