@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include "ProxySetting.h"
+#include "TinyProxy.h"
+#include "proxyTunnel.h"
+#include "rawListener.h"
+
+namespace {
+
+ProxySetting proxyAt(const std::string& text) {
+  ProxySetting setting;
+  std::string error;
+  EXPECT_TRUE(ProxySetting::parse(text, &setting, &error)) << error;
+  return setting;
+}
+
+TEST(ProxySetting, ReadsHostPortAndPercentDecodedCredentials) {
+  struct { const char* text; const char* host; int port; const char* display; const char* user; const char* password; } cases[] = {
+      {"http://127.0.0.1:3128", "127.0.0.1", 3128, "127.0.0.1:3128", "", ""},
+      {"HTTP://proxy.example:8080/", "proxy.example", 8080, "proxy.example:8080", "", ""},
+      {"http://[::1]:3128", "::1", 3128, "[::1]:3128", "", ""},
+      {"http://alice:p%40ss%3Aword@proxy:1", "proxy", 1, "proxy:1", "alice", "p@ss:word"},
+      {"http://al%20ice:a@b@proxy:65535", "proxy", 65535, "proxy:65535", "al ice", "a@b"},
+      {"http://alice:@proxy:3128", "proxy", 3128, "proxy:3128", "alice", ""},
+  };
+  for (auto& c : cases) {
+    ProxySetting s = proxyAt(c.text);
+    EXPECT_EQ(s.host(), c.host) << c.text;
+    EXPECT_EQ(s.port(), c.port) << c.text;
+    EXPECT_EQ(s.displayName(), c.display) << c.text;
+    EXPECT_EQ(s.hasCredentials(), *c.user != '\0') << c.text;
+    EXPECT_EQ(s.user(), c.user) << c.text;
+    EXPECT_EQ(s.password(), c.password) << c.text;
+  }
+}
+
+TEST(ProxySetting, RefusesEverythingElseWithoutQuotingThePassword) {
+  const char* form = " It must be http://[user:password@]host:port.";
+  const std::string scheme = std::string("The proxy setting does not begin with http://.") + form;
+  const std::string noHostPort = std::string("The proxy setting does not name a host and a port.") + form;
+  const std::string port = "The proxy setting's port is invalid: it must be a whole number from 1 to 65535.";
+  const std::string credentials =
+      "The proxy setting's user name and password are not of the form user:password, percent-encoded.";
+  struct { const char* text; std::string error; } cases[] = {
+      {"https://u:secret@proxy:3128", scheme},
+      {"proxy:3128", scheme},
+      {"", scheme},
+      {"http://u:secret@proxy", noHostPort},
+      {"http://u:secret@[::1:3128", noHostPort},
+      {"http://u:secret@[proxy]:3128", noHostPort},
+      {"http://u:secret@:3128", noHostPort},
+      {"http://u:secret@proxy:0", port},
+      {"http://u:secret@proxy:65536", port},
+      {"http://u:secret@proxy:31x8", port},
+      {"http://u:secret@proxy:3128/path", std::string("The proxy setting holds a path, query or fragment.") + form},
+      {"http://u:secret@proxy:3128?q", std::string("The proxy setting holds a path, query or fragment.") + form},
+      {"http://u:secret@pro xy:3128", "The proxy setting's host holds a character a host name cannot have."},
+      {"http://secret@proxy:3128", credentials},
+      {"http://:secret@proxy:3128", credentials},
+      {"http://u:secret%zz@proxy:3128", credentials},
+      {"http://u:secret%4@proxy:3128", credentials},
+      {"http://u:secret%0d%0aX:1@proxy:3128", credentials},
+  };
+  for (auto& c : cases) {
+    ProxySetting setting = proxyAt("http://kept:1");
+    std::string error;
+    EXPECT_FALSE(ProxySetting::parse(c.text, &setting, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+    EXPECT_EQ(setting.displayName(), "kept:1") << c.text;
+  }
+}
+
+// A loopback peer that plays a proxy: takes one connection, keeps the
+// request head it gets and sends a set answer (none when empty); then it
+// closes at once, or waits until the client has gone.
+class ScriptedProxy {
+ public:
+  ScriptedProxy(std::string answer, bool closeAtOnce)
+      : listener_("127.0.0.1", true), answer_(std::move(answer)), closeAtOnce_(closeAtOnce),
+        thread_([this] { serve(); }) {}
+  ~ScriptedProxy() { finish(); }
+  ProxySetting setting(const std::string& credentials = "") const {
+    return proxyAt("http://" + credentials + "127.0.0.1:" + std::to_string(listener_.port()));
+  }
+  // The request received, once the client has closed its end.
+  const std::string& finish() {
+    if (thread_.joinable()) thread_.join();
+    return request_;
+  }
+
+ private:
+  void serve() {
+    OwnedDescriptor peer = listener_.accept();
+    char buf[4096];
+    ssize_t n;
+    while (request_.find("\r\n\r\n") == std::string::npos &&
+           (n = read(peer.get(), buf, sizeof buf)) > 0) {
+      request_.append(buf, static_cast<size_t>(n));
+    }
+    if (!answer_.empty()) send(peer.get(), answer_.data(), answer_.size(), MSG_NOSIGNAL);
+    while (!closeAtOnce_ && read(peer.get(), buf, sizeof buf) > 0) {
+    }
+  }
+
+  RawListener listener_;
+  std::string answer_;
+  bool closeAtOnce_;
+  std::string request_;
+  std::thread thread_;
+};
+
+TEST(ProxyTunnel, SendsOneConnectRequestWithTheCredentialsToTheProxyOnly) {
+  struct { const char* target; const char* credentials; const char* request; } cases[] = {
+      {"[::1]", "alice:p%40ss@",
+       "CONNECT [::1]:443 HTTP/1.1\r\nHost: [::1]:443\r\n"
+       "Proxy-Authorization: Basic YWxpY2U6cEBzcw==\r\n\r\n"},
+      {"::1", "", "CONNECT [::1]:443 HTTP/1.1\r\nHost: [::1]:443\r\n\r\n"},
+      {"gw.example", "", "CONNECT gw.example:443 HTTP/1.1\r\nHost: gw.example:443\r\n\r\n"},
+  };
+  for (auto& c : cases) {
+    ScriptedProxy proxy("HTTP/1.1 200 Connection established\r\nX-Note: ok\r\n\r\n", false);
+    OwnedDescriptor tunnel;
+    std::string detail;
+    EXPECT_EQ(openTunnel(proxy.setting(c.credentials), c.target, 443, Deadline(), &tunnel, &detail),
+              TunnelFailure::kNone) << detail;
+    EXPECT_TRUE(tunnel.valid());
+    tunnel.reset();
+    EXPECT_EQ(proxy.finish(), c.request) << c.target;
+  }
+}
+
+TEST(ProxyTunnel, EachKindOfRefusalHasItsOwnDetail) {
+  struct { const char* answer; TunnelFailure failure; const char* detail; } cases[] = {
+      {"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", TunnelFailure::kProxyCredentials,
+       "refused the user name and password given (HTTP status 407)."},
+      {"HTTP/1.0 403 Forbidden\r\n\r\n", TunnelFailure::kProxyForbidden,
+       "does not allow a tunnel to the gateway (HTTP status 403)."},
+      {"HTTP/1.1 502 Bad Gateway\r\n\r\n", TunnelFailure::kGatewayUnreachable,
+       "could not connect to the gateway (HTTP status 502)."},
+      {"HTTP/1.1 504 Gateway Timeout\r\n\r\n", TunnelFailure::kGatewayTimeout,
+       "timed out connecting to the gateway (HTTP status 504)."},
+      {"HTTP/1.1 418 Teapot\r\n\r\n", TunnelFailure::kOtherStatus,
+       "refused the tunnel to the gateway (HTTP status 418)."},
+      {"HTTP/1.1 200 OK\r\n\r\n\x16\x03\x01", TunnelFailure::kMalformedAnswer,
+       "sent data after opening the tunnel, before the gateway could answer."},
+      {"SSH-2.0-OpenSSH\r\n\r\n", TunnelFailure::kMalformedAnswer,
+       "gave an answer that is not HTTP to the tunnel request."},
+      {"HTTP/1.1 2000 OK\r\n\r\n", TunnelFailure::kMalformedAnswer,
+       "gave an answer that is not HTTP to the tunnel request."},
+      {"", TunnelFailure::kMalformedAnswer,
+       "closed the connection before answering the tunnel request."},
+      {"HTTP/1.1 200 OK\r\n", TunnelFailure::kMalformedAnswer,
+       "closed the connection before answering the tunnel request."},
+  };
+  for (auto& c : cases) {
+    ScriptedProxy proxy(c.answer, true);
+    ProxySetting setting = proxy.setting("alice:secret@");
+    OwnedDescriptor tunnel;
+    std::string detail;
+    EXPECT_EQ(openTunnel(setting, "gw.example", 443, Deadline(), &tunnel, &detail), c.failure) << c.answer;
+    EXPECT_FALSE(tunnel.valid());
+    EXPECT_EQ(detail, "The proxy at " + setting.displayName() + " " + c.detail) << c.answer;
+  }
+}
+
+TEST(ProxyTunnel, ALongHeadOrASilentProxyEndsTheRequest) {
+  {
+    ScriptedProxy proxy("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(9000, 'a') + "\r\n\r\n", false);
+    OwnedDescriptor tunnel;
+    std::string detail;
+    EXPECT_EQ(openTunnel(proxy.setting(), "gw", 443, Deadline(), &tunnel, &detail),
+              TunnelFailure::kMalformedAnswer);
+    EXPECT_EQ(detail, "The proxy at " + proxy.setting().displayName() +
+                          " sent an answer head longer than 8192 bytes.");
+  }
+  {
+    // Says nothing until the client gives up at its deadline.
+    ScriptedProxy proxy("", false);
+    OwnedDescriptor tunnel;
+    std::string detail;
+    EXPECT_EQ(openTunnel(proxy.setting(), "gw", 443, Deadline::after(300), &tunnel, &detail),
+              TunnelFailure::kNoAnswer);
+    EXPECT_EQ(detail, "The proxy at " + proxy.setting().displayName() +
+                          " did not answer before the payment's deadline.");
+  }
+}
+
+TEST(ProxyTunnel, ARefusingProxyOrAnUnfitTargetFailsBeforeAnyRequest) {
+  RawListener refusing("127.0.0.1", false);
+  ProxySetting setting = proxyAt("http://u:secret@127.0.0.1:" + std::to_string(refusing.port()));
+  OwnedDescriptor tunnel;
+  std::string detail;
+  EXPECT_EQ(openTunnel(setting, "gw", 443, Deadline(), &tunnel, &detail), TunnelFailure::kProxyUnreachable);
+  EXPECT_EQ(detail, "The proxy at " + setting.displayName() + " could not be reached. Connection to " +
+                        setting.displayName() + " was refused.");
+
+  setting = proxyAt("http://no-such-proxy.invalid:3128");
+  EXPECT_EQ(openTunnel(setting, "gw", 443, Deadline(), &tunnel, &detail), TunnelFailure::kProxyUnreachable);
+  EXPECT_EQ(detail.rfind("The proxy at no-such-proxy.invalid:3128 could not be reached. The name "
+                         "[no-such-proxy.invalid] could not be resolved: ", 0), 0u) << detail;
+
+  // The target is checked before anything is sent: no descriptor is used.
+  for (const char* target : {"gw example", "gw\r\nX: 1", "", "[::1"}) {
+    EXPECT_EQ(requestTunnel(-1, setting, target, 443, Deadline(), &detail), TunnelFailure::kBadTarget);
+    EXPECT_EQ(detail, "The server name or port cannot be sent to a proxy: they hold characters a host "
+                      "name or port cannot have.");
+  }
+  EXPECT_EQ(requestTunnel(-1, setting, "gw", 0, Deadline(), &detail), TunnelFailure::kBadTarget);
+}
+
+// Through a real proxy: tinyproxy on loopback, reaching a plain TCP
+// listener as if it were the gateway.
+class ThroughTinyProxy : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (TinyProxy::program().empty()) GTEST_SKIP() << "tinyproxy is not installed (scripts/ensure-proxy.sh)";
+    ASSERT_TRUE(gateway_.ok());
+  }
+
+  // Opens a tunnel to port through proxy with the credentials given.
+  TunnelFailure tunnelTo(const TinyProxy& proxy, const std::string& credentials, int port,
+                         OwnedDescriptor* tunnel, std::string* detail) {
+    ProxySetting setting = proxyAt("http://" + credentials + "127.0.0.1:" + std::to_string(proxy.port()));
+    return openTunnel(setting, "127.0.0.1", port, Deadline(), tunnel, detail);
+  }
+
+  // Bytes sent into the tunnel arrive at the gateway and back.
+  void expectCarried(const OwnedDescriptor& tunnel) {
+    OwnedDescriptor peer = gateway_.accept();
+    ASSERT_EQ(write(tunnel.get(), "hello", 5), 5);
+    char buf[8] = {};
+    ASSERT_EQ(read(peer.get(), buf, sizeof buf), 5);
+    ASSERT_EQ(write(peer.get(), "olleh", 5), 5);
+    ASSERT_EQ(read(tunnel.get(), buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "olleh");
+  }
+
+  RawListener gateway_{"127.0.0.1", true};
+};
+
+TEST_F(ThroughTinyProxy, OpensATunnelWithAndWithoutCredentials) {
+  {
+    TinyProxy proxy({});
+    OwnedDescriptor tunnel;
+    std::string detail;
+    ASSERT_EQ(tunnelTo(proxy, "", gateway_.port(), &tunnel, &detail), TunnelFailure::kNone) << detail;
+    expectCarried(tunnel);
+    std::string log = proxy.log();
+    EXPECT_NE(log.find("CONNECT 127.0.0.1:" + std::to_string(gateway_.port()) + " HTTP/1.1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Established connection to host \"127.0.0.1\""), std::string::npos) << log;
+  }
+  TinyProxy proxy({"alice", "p.ss-word_1", {gateway_.port()}});
+  OwnedDescriptor tunnel;
+  std::string detail;
+  ASSERT_EQ(tunnelTo(proxy, "alice:p%2Ess-word_1@", gateway_.port(), &tunnel, &detail), TunnelFailure::kNone)
+      << detail;
+  expectCarried(tunnel);
+  EXPECT_NE(proxy.log().find("Established connection"), std::string::npos) << proxy.log();
+}
+
+TEST_F(ThroughTinyProxy, RefusalsOfARealProxyGetTheirDetails) {
+  TinyProxy proxy({"alice", "p.ss-word_1", {gateway_.port()}});
+  const std::string name = "The proxy at 127.0.0.1:" + std::to_string(proxy.port());
+  RawListener refusing("127.0.0.1", false);
+  TinyProxy open({});
+  const std::string openName = "The proxy at 127.0.0.1:" + std::to_string(open.port());
+  struct { const TinyProxy* proxy; const char* credentials; int port; TunnelFailure failure; std::string detail; } cases[] = {
+      {&proxy, "alice:wrong-password@", gateway_.port(), TunnelFailure::kProxyCredentials,
+       name + " refused the user name and password given (HTTP status 401)."},
+      {&proxy, "", gateway_.port(), TunnelFailure::kProxyCredentials,
+       name + " asks for a user name and password (HTTP status 407)."},
+      {&proxy, "alice:p.ss-word_1@", refusing.port(), TunnelFailure::kProxyForbidden,
+       name + " does not allow a tunnel to the gateway (HTTP status 403)."},
+      {&open, "", refusing.port(), TunnelFailure::kGatewayUnreachable,
+       openName + " could not connect to the gateway (HTTP status 500)."},
+  };
+  for (auto& c : cases) {
+    OwnedDescriptor tunnel;
+    std::string detail;
+    EXPECT_EQ(tunnelTo(*c.proxy, c.credentials, c.port, &tunnel, &detail), c.failure) << c.detail;
+    EXPECT_EQ(detail, c.detail);
+    EXPECT_FALSE(tunnel.valid());
+  }
+  EXPECT_NE(open.log().find("Could not establish a connection to 127.0.0.1:" + std::to_string(refusing.port())),
+            std::string::npos) << open.log();
+}
+
+}  // namespace
