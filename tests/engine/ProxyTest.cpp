@@ -1,0 +1,95 @@
+#include "TinyProxy.h"
+#include "engineTestSupport.h"
+
+namespace {
+
+const char kUser[] = "merchant";
+const char kPassword[] = "proxy-s3cret";
+
+class ProxyTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    if (TinyProxy::program().empty()) GTEST_SKIP() << "tinyproxy is not installed (scripts/ensure-proxy.sh)";
+  }
+  std::string url(const TinyProxy& proxy, const std::string& credentials = "") const {
+    return "http://" + credentials + "127.0.0.1:" + std::to_string(proxy.port());
+  }
+};
+
+}  // namespace
+
+TEST_F(ProxyTest, APurchaseGoesThroughTheProxy) {
+  GatewaySim& sim = gateway();
+  TinyProxy proxy({});
+  MerchantTxn& t = purchase();
+  put(t.handle(), "_PROXY", url(proxy).c_str());
+  EXPECT_EQ(t.execute(), 1) << t.field("ERROR") << " " << t.field("ERROR_DETAIL");
+  EXPECT_EQ(outcome(), ZELVAN_OUTCOME_APPROVED);
+  EXPECT_EQ(sim.stat("approved"), 1);
+  EXPECT_NE(proxy.log().find("CONNECT"), std::string::npos) << proxy.log();
+  EXPECT_EQ(logCount("Tunnel open through the proxy [127.0.0.1:" + std::to_string(proxy.port()) + "]"), 1);
+}
+
+// With credentials the tunnel opens; with a wrong password, or to a
+// gateway the proxy cannot reach, each failure says what it was, and
+// neither the log nor an error text holds the password.
+TEST_F(ProxyTest, CredentialsAndFailuresOfTheProxy) {
+  GatewaySim& sim = gateway();
+  TinyProxy proxy({kUser, kPassword, {}});
+  MerchantTxn& t = purchase();
+  put(t.handle(), "_PROXY", url(proxy, std::string(kUser) + ":" + kPassword + "@").c_str());
+  EXPECT_EQ(t.execute(), 1) << t.field("ERROR_DETAIL");
+  EXPECT_EQ(outcome(), ZELVAN_OUTCOME_APPROVED);
+
+  MerchantTxn wrong;
+  wrong.logTo(logPath());
+  wrong.settings(certs_, sim.port());
+  wrong.purchase();
+  put(wrong.handle(), "_PROXY", url(proxy, std::string(kUser) + ":not-it@").c_str());
+  EXPECT_EQ(wrong.execute(), 0);
+  EXPECT_EQ(zelvanclient_outcome(wrong.handle()), ZELVAN_OUTCOME_NO_DECISION);
+  EXPECT_EQ(wrong.field("ERROR"), "UNABLE TO CONNECT - COULD NOT OPEN SOCKET");
+  std::string refused = wrong.field("ERROR_DETAIL");
+
+  MerchantTxn unreachable;
+  unreachable.settings(certs_, sim.port() == 1 ? 2 : 1);
+  unreachable.purchase();
+  put(unreachable.handle(), "_PROXY", url(proxy, std::string(kUser) + ":" + kPassword + "@").c_str());
+  EXPECT_EQ(unreachable.execute(), 0);
+  EXPECT_EQ(zelvanclient_outcome(unreachable.handle()), ZELVAN_OUTCOME_NO_DECISION);
+  std::string cannotReach = unreachable.field("ERROR_DETAIL");
+  EXPECT_FALSE(refused.empty());
+  EXPECT_FALSE(cannotReach.empty());
+  EXPECT_NE(refused, cannotReach);
+  for (const std::string& text : {refused, cannotReach, logText()}) {
+    EXPECT_EQ(text.find(kPassword), std::string::npos);
+    EXPECT_EQ(text.find("not-it"), std::string::npos);
+  }
+  for (const std::string& message : sim.recordedMessages()) {
+    EXPECT_EQ(message.find(kPassword), std::string::npos);
+  }
+}
+
+TEST_F(ProxyTest, FailsOverToASecondServerBehindTheProxy) {
+  GatewaySim& sim = gateway();
+  TinyProxy proxy({});
+  MerchantTxn& t = purchase();
+  // Nothing listens on 127.0.0.2: the proxy cannot reach the first server.
+  setServers(t.handle(), "127.0.0.2, 127.0.0.1");
+  put(t.handle(), "_PROXY", url(proxy).c_str());
+  EXPECT_EQ(t.execute(), 1) << t.field("ERROR_DETAIL");
+  EXPECT_EQ(outcome(), ZELVAN_OUTCOME_APPROVED);
+  EXPECT_EQ(t.field("SERVER"), "127.0.0.1");
+  EXPECT_EQ(sim.stat("approved"), 1);
+}
+
+TEST_F(ProxyTest, AMalformedProxyFailsBeforeConnecting) {
+  GatewaySim& sim = gateway();
+  MerchantTxn& t = purchase();
+  put(t.handle(), "_PROXY", "socks5://user:hidden@127.0.0.1:1080");
+  EXPECT_EQ(t.execute(), 0);
+  EXPECT_EQ(outcome(), ZELVAN_OUTCOME_NO_DECISION);
+  EXPECT_EQ(t.field("ERROR"), "INVALID SETTING");
+  EXPECT_EQ(t.field("ERROR_DETAIL").find("hidden"), std::string::npos);
+  EXPECT_EQ(sim.stat("connections"), 0);
+}
