@@ -47,6 +47,16 @@ TEST_F(SSLContextTest, LoadsPemAndPkcs12WhateverTheExtensionOrReportsWhyNot) {
   const std::string legacy = "openssl pkcs12 -export -legacy -in " + certs().clientPlainPem() + " -passout pass:";
   ASSERT_EQ(std::system((legacy + pw + " -nomac -out " + dir + "/no-mac.p12").c_str()), 0);
   ASSERT_EQ(std::system((legacy + " -out " + dir + "/no-password.p12").c_str()), 0);
+  // Keys encrypted the way OpenSSL 1.x tools did: PKCS#8 with RC2-40 and
+  // the traditional PEM form with DES, both readable only with the legacy
+  // provider; the certificate follows the key.
+  const std::string plain = certs().clientPlainPem();
+  const std::string withLegacy = " -passout pass:" + pw + " -provider legacy -provider default";
+  const std::string certAfter = "; openssl x509 -in " + plain + ") > " + dir;
+  ASSERT_EQ(std::system(("(openssl pkcs8 -topk8 -v1 PBE-SHA1-RC2-40 -in " + plain + withLegacy + certAfter +
+                         "/rc2-key.pem").c_str()), 0);
+  ASSERT_EQ(std::system(("(openssl pkey -traditional -des -in " + plain + withLegacy + certAfter + "/des-key.pem")
+                            .c_str()), 0);
   const std::string pem = readFile(certs().clientPem());
   size_t keyAt = pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----");
   ASSERT_NE(keyAt, std::string::npos);
@@ -66,6 +76,10 @@ TEST_F(SSLContextTest, LoadsPemAndPkcs12WhateverTheExtensionOrReportsWhyNot) {
       {dir + "/no-mac.p12", wrong, kBadCert},
       {dir + "/no-password.p12", "", ""},
       {dir + "/key-first.pem", pw, ""},
+      {dir + "/rc2-key.pem", pw, ""},
+      {dir + "/rc2-key.pem", wrong, kBadCert},
+      {dir + "/des-key.pem", pw, ""},
+      {dir + "/des-key.pem", wrong, kBadCert},
       {certs().dir() + "/missing.pem", pw, kBadCert},
       {certs().caCert(), pw, kBadCert},  // a certificate without its key
       {certs().clientNotYetValid(), pw,
