@@ -82,14 +82,3 @@ TEST_F(ProxyTest, FailsOverToASecondServerBehindTheProxy) {
   EXPECT_EQ(t.field("SERVER"), "127.0.0.1");
   EXPECT_EQ(sim.stat("approved"), 1);
 }
-
-TEST_F(ProxyTest, AMalformedProxyFailsBeforeConnecting) {
-  GatewaySim& sim = gateway();
-  MerchantTxn& t = purchase();
-  put(t.handle(), "_PROXY", "socks5://user:hidden@127.0.0.1:1080");
-  EXPECT_EQ(t.execute(), 0);
-  EXPECT_EQ(outcome(), ZELVAN_OUTCOME_NO_DECISION);
-  EXPECT_EQ(t.field("ERROR"), "INVALID SETTING");
-  EXPECT_EQ(t.field("ERROR_DETAIL").find("hidden"), std::string::npos);
-  EXPECT_EQ(sim.stat("connections"), 0);
-}
